@@ -1,0 +1,517 @@
+// The main database on a server: the address and database.conf, start-up failures, db init,
+// the unique code under concurrent registration, the test window's hold on a subject,
+// backups of a server, db copy both ways, and a lost connection.
+#include "CliRun.h"
+#include "TestFolder.h"
+#include "TestServer.h"
+#include "backup/Backup.h"
+#include "backup/BackupTexts.h"
+#include "data/Database.h"
+#include "data/DatabaseTexts.h"
+#include "data/DbTransfer.h"
+#include "data/MainSchema.h"
+#include "data/Registration.h"
+#include "data/ServerUrl.h"
+#include "questionnaire/Totals.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+// Every row of the program's tables, rid included, NULL told apart from "".
+QStringList dump(const QSqlDatabase& db)
+{
+    QStringList rows;
+    for (const MainSchema::Table& t : MainSchema::tables()) {
+        QStringList cols;
+        for (const QString& c : t.columns)
+            cols << Database::quoted(c);
+        QSqlQuery q(db);
+        if (!q.exec("SELECT " + cols.join(',') + " FROM " + Database::quoted(t.name) + " ORDER BY rid")) {
+            rows << "error " + t.name;
+            continue;
+        }
+        while (q.next()) {
+            QStringList values{t.name};
+            for (int i = 0; i < t.columns.size(); ++i)
+                values << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            rows << values.join('|');
+        }
+    }
+    return rows;
+}
+
+QStringList dumpLocation(const QString& where)
+{
+    QString error;
+    ScopedConnection c(DbLocation::fromText(where), &error);
+    return c.isOpen() ? dump(c.db()) : QStringList{"unopened " + error};
+}
+
+QString scalarOn(const QString& url, const QString& sql)
+{
+    QString error;
+    ScopedConnection c(DbLocation::fromText(url), &error);
+    QSqlQuery q(c.db());
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("error");
+}
+
+Registration::Subject subject(const QString& code)
+{
+    return {code, "F", "L", u("پسر"), "15", "10", "A", "1402/07/15", "10:00:00"};
+}
+
+// A server database of its own with the program's tables, for the tests that need a second one.
+QString freshServerDatabase(const QString& suffix, bool withTables)
+{
+    QString error;
+    const QString url = TestServer::extraDatabaseUrl(suffix, &error);
+    if (url.isEmpty() || !TestServer::resetDatabase(url, &error))
+        return QString();
+    if (withTables) {
+        ScopedConnection c(DbLocation::fromText(url), &error);
+        if (!MainSchema::createOnServer(c.db(), &error))
+            return QString();
+    }
+    return url;
+}
+} // namespace
+
+class TestServerDb : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void addresses_data();
+    void addresses();
+    void configFileIsRead();
+    void unusableConfigNeverFallsBackToTheFile_data();
+    void unusableConfigNeverFallsBackToTheFile();
+
+    void initCreatesTheProgramsTables();
+    void initRefusesDifferingTables();
+    void startUpNamesMissingTables();
+    void secondSeatsRegistrationOfTheSameCodeIsRefused();
+    void testWindowHoldIsOneSeatAtATime();
+    void backupOfServerRestoresOnFileAndBack();
+    void restoreIntoServerIsAllOrNothing();
+    void copyRoundTripIsRowForRow();
+    void copyRefusesNonEmptyDestination();
+    void lostConnectionFailsTheActionOnly();
+};
+
+void TestServerDb::addresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("display");
+    QTest::newRow("host and port") << "postgresql://clinic@db.example:5433/registry" << true << "db.example:5433/registry";
+    QTest::newRow("default port") << "postgres://clinic@server/registry" << true << "server/registry";
+    QTest::newRow("socket folder") << "postgresql://clinic@/registry?host=/run/pg" << true << "/run/pg/registry";
+    QTest::newRow("encoded socket") << "postgresql://clinic@%2Frun%2Fpg/registry" << true << "/run/pg/registry";
+    QTest::newRow("ipv6") << "postgresql://clinic@[::1]:5432/registry?sslmode=require" << true << "::1:5432/registry";
+    QTest::newRow("password in address") << "postgresql://clinic:secret@server/registry" << false << "";
+    QTest::newRow("password parameter") << "postgresql://clinic@server/registry?password=x" << false << "";
+    QTest::newRow("no database") << "postgresql://clinic@server" << false << "";
+    QTest::newRow("bad port") << "postgresql://clinic@server:99999/registry" << false << "";
+    QTest::newRow("unknown parameter") << "postgresql://clinic@server/registry?color=red" << false << "";
+    QTest::newRow("not an address") << "/home/clinic/meravelDB.mdb" << false << "";
+}
+
+void TestServerDb::addresses()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QString, display);
+    ServerUrl url;
+    QString error;
+    QCOMPARE(ServerUrl::parse(text, &url, &error), ok);
+    if (!ok) {
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(!error.contains("secret"), qPrintable(error));
+        return;
+    }
+    QCOMPARE(url.display(), display);
+    // The address written back reads as the same server.
+    ServerUrl again;
+    QVERIFY(ServerUrl::parse(url.toString(), &again));
+    QCOMPARE(again.display(), display);
+    QCOMPARE(again.user, url.user);
+    QCOMPARE(again.sslmode, url.sslmode);
+}
+
+void TestServerDb::configFileIsRead()
+{
+    TestFolder f;
+    QVERIFY(f.isValid());
+    QFile conf(f.file("database.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("# the clinic's server\n[other]\nurl=postgresql://x@elsewhere/nothing\n"
+               "[database]\nurl = postgresql://clinic@db.example:5433/registry\nsslmode = verify-full\n");
+    conf.close();
+    const DbLocation loc = Database::mainLocation();
+    QVERIFY(loc.isServer());
+    QVERIFY2(loc.problem.isEmpty(), qPrintable(loc.problem));
+    QCOMPARE(loc.server.display(), QStringLiteral("db.example:5433/registry"));
+    QCOMPARE(loc.server.sslmode, QStringLiteral("verify-full"));
+    // --database of the companion tool wins over the folder's choice for its command only.
+    Database::setMainOverride("postgresql://a@b/c");
+    QCOMPARE(Database::mainLocation().server.display(), QStringLiteral("b/c"));
+    Database::setMainOverride(QString());
+    QCOMPARE(Database::mainLocation().server.display(), QStringLiteral("db.example:5433/registry"));
+}
+
+void TestServerDb::unusableConfigNeverFallsBackToTheFile_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("server not there") << QByteArray("[database]\nurl=postgresql://clinic@/registry?host=/nonexistent-socket-folder\n")
+                                      << "/nonexistent-socket-folder/registry";
+    QTest::newRow("password in file") << QByteArray("[database]\nurl=postgresql://clinic@server/registry\npassword=secret\n")
+                                      << "database.conf";
+    QTest::newRow("no url") << QByteArray("[database]\nsslmode=require\n") << "database.conf";
+}
+
+void TestServerDb::unusableConfigNeverFallsBackToTheFile()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(QString, named);
+    TestFolder f;
+    QVERIFY(f.isValid());
+    QFile file(f.file("database.conf"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(conf);
+    file.close();
+    // The seat's own file is there, but the registry is elsewhere: using it would split it.
+    if (!QFile::exists(f.file("meravelDB.mdb")))
+        QVERIFY(QFile::copy(TestFolder::templateFolder() + "/meravelDB.mdb", f.file("meravelDB.mdb")));
+    QString error;
+    QVERIFY(!Database::connection(DbFile::Main, &error).isOpen());
+    QVERIFY2(error.startsWith(u(DatabaseText::ServerFailed)) || error.startsWith(u(DatabaseText::ConfigUnusable)),
+             qPrintable(error));
+    QVERIFY2(error.contains(named), qPrintable(error));
+    QVERIFY2(!error.contains("secret"), qPrintable(error));
+    // The companion tool refuses likewise, with the message on one line.
+    const CliRun r = CliRun::run({"--folder", f.path(), "export"});
+    QCOMPARE(r.exit, 1);
+    QVERIFY2(r.err.contains(named), qPrintable(r.err));
+}
+
+void TestServerDb::initCreatesTheProgramsTables()
+{
+    MERAVEL_REQUIRE_SERVER_URL();
+    const QString url = freshServerDatabase("init", false);
+    QVERIFY(!url.isEmpty());
+    CliRun r = CliRun::run({"--database", url, "db", "init"});
+    QVERIFY2(r.exit == 0, qPrintable(r.err));
+    // The same tables and columns, by name and case, as the delivered file.
+    DbLocation file;
+    file.path = TestFolder::templateFolder() + "/meravelDB.mdb";
+    QString error;
+    ScopedConnection delivered(file, &error);
+    ScopedConnection server(DbLocation::fromText(url), &error);
+    QVERIFY(server.isOpen());
+    QCOMPARE(MainSchema::check(server.db()), MainSchema::State::Ready);
+    for (const MainSchema::Table& t : MainSchema::tables())
+        QCOMPARE(Database::columnsOf(server.db(), t.name), Database::columnsOf(delivered.db(), t.name));
+    // The type descriptions are those of the file, row for row.
+    QStringList serverTypes, fileTypes;
+    for (const QString& row : dump(server.db()))
+        if (row.startsWith("type1|"))
+            serverTypes << row;
+    for (const QString& row : dump(delivered.db()))
+        if (row.startsWith("type1|"))
+            fileTypes << row;
+    QCOMPARE(serverTypes.size(), 6);
+    QCOMPARE(serverTypes, fileTypes);
+    // A second init leaves the tables alone.
+    r = CliRun::run({"--database", url, "db", "init"});
+    QCOMPARE(r.exit, 0);
+    // The code is unique on the server.
+    QSqlQuery q(server.db());
+    QVERIFY(q.exec("INSERT INTO \"IDE\" (\"Code\", \"Group\") VALUES ('7', 'A')"));
+    QVERIFY(!q.exec("INSERT INTO \"IDE\" (\"Code\", \"Group\") VALUES ('7', 'B')"));
+    QVERIFY(Database::isDuplicateCode(q.lastError()));
+    // init without a server is a wrong command line.
+    TestFolder f;
+    r = CliRun::run({"--folder", f.path(), "db", "init"});
+    QCOMPARE(r.exit, f.onServer() ? 0 : 2);
+}
+
+void TestServerDb::initRefusesDifferingTables()
+{
+    MERAVEL_REQUIRE_SERVER_URL();
+    const QString url = freshServerDatabase("differ", false);
+    QVERIFY(!url.isEmpty());
+    {
+        QString error;
+        ScopedConnection c(DbLocation::fromText(url), &error);
+        QVERIFY(QSqlQuery(c.db()).exec("CREATE TABLE ide (code TEXT, fname TEXT)"));
+    }
+    const CliRun r = CliRun::run({"--database", url, "db", "init"});
+    QCOMPARE(r.exit, 1);
+    QVERIFY2(r.err.contains("IDE"), qPrintable(r.err));
+    QCOMPARE(scalarOn(url, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public'"), "1");
+}
+
+void TestServerDb::startUpNamesMissingTables()
+{
+    MERAVEL_REQUIRE_SERVER_URL();
+    const QString url = freshServerDatabase("empty", false);
+    QVERIFY(!url.isEmpty());
+    TestFolder f;
+    QFile conf(f.file("database.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[database]\nurl=" + url.toUtf8() + "\n");
+    conf.close();
+    QString error;
+    QVERIFY(!Database::connection(DbFile::Main, &error).isOpen());
+    QVERIFY2(error.contains(u(DatabaseText::NoTables)), qPrintable(error));
+    QVERIFY2(error.contains(DbLocation::fromText(url).server.display()), qPrintable(error));
+}
+
+void TestServerDb::secondSeatsRegistrationOfTheSameCodeIsRefused()
+{
+    MERAVEL_REQUIRE_SERVER_URL();
+    TestFolder f;
+    if (!f.onServer())
+        QSKIP("only a server has a second seat");
+    // Both seats proposed code 5 and passed the check; the other seat saves first.
+    QVERIFY(Registration::check(subject("5")).ok());
+    {
+        QString error;
+        ScopedConnection otherSeat(DbLocation::fromText(f.serverUrl()), &error);
+        QSqlQuery q(otherSeat.db());
+        QVERIFY(q.exec("INSERT INTO \"IDE\" (\"Code\", \"FName\") VALUES ('5', 'Other')"));
+    }
+    QString error;
+    bool duplicate = false;
+    QVERIFY(!Registration::store(subject("5"), &error, &duplicate));
+    QVERIFY(duplicate);
+    QCOMPARE(error, Registration::duplicateCode().message);
+    QCOMPARE(f.scalar("SELECT count(*) FROM \"IDE\""), "1");
+    QCOMPARE(f.scalar("SELECT \"FName\" FROM \"IDE\""), "Other");
+    for (const char* t : {"S1", "S2", "S3", "S4"})
+        QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t)), "0");
+    // The companion tool says the same, on standard error.
+    const CliRun r = CliRun::run({"--folder", f.path(), "register", "--code", "5", "--first", "F", "--last", "L",
+                                  "--sex", u("پسر"), "--age", "15", "--class", "10", "--group", "A"});
+    QCOMPARE(r.exit, 1);
+    QCOMPARE(r.err.trimmed(), Registration::duplicateCode().message);
+}
+
+void TestServerDb::testWindowHoldIsOneSeatAtATime()
+{
+    MERAVEL_REQUIRE_SERVER_URL();
+    TestFolder f;
+    if (!f.onServer())
+        QSKIP("only a server has a second seat");
+    f.addSubject("12");
+    QString error;
+    ScopedConnection otherSeat(DbLocation::fromText(f.serverUrl()), &error);
+    QSqlQuery q(otherSeat.db());
+    q.prepare(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(SubjectHold::LockArguments));
+    q.addBindValue("12");
+    QVERIFY(q.exec());
+    {
+        SubjectHold hold;
+        QCOMPARE(hold.acquire("12"), SubjectHold::Outcome::HeldElsewhere);
+        // Another subject is free.
+        QCOMPARE(hold.acquire("13"), SubjectHold::Outcome::Held);
+    }
+    q.prepare(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(SubjectHold::LockArguments));
+    q.addBindValue("12");
+    QVERIFY(q.exec());
+    SubjectHold hold;
+    QCOMPARE(hold.acquire("12"), SubjectHold::Outcome::Held);
+    // Now the other seat is refused, and gets the subject once this one lets go.
+    q.prepare(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(SubjectHold::LockArguments));
+    q.addBindValue("12");
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toBool(), false);
+    hold.release();
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toBool(), true);
+}
+
+void TestServerDb::backupOfServerRestoresOnFileAndBack()
+{
+    MERAVEL_REQUIRE_SERVER_URL();
+    TestFolder f;
+    if (!f.onServer())
+        QSKIP("the file engine's backup is tested with the backup window");
+    f.addSubject("1", u("علي"), "x,\"y\"\nz");
+    f.addSubject("2");
+    QVERIFY(Totals::store("1", {1, 2, 3, 4, 5, 6}));
+    QVERIFY(f.exec("UPDATE \"S1\" SET \"v1\" = '' WHERE \"Code\" = '1'"));
+    const QStringList before = dumpLocation(f.serverUrl());
+    const QString file = f.file("clinic.mdbB");
+    const Backup::Result b = Backup::backupDatabase(file);
+    QVERIFY2(b.ok(), qPrintable(b.message));
+    QCOMPARE(b.message, u(BackupText::BackupDone));
+    QCOMPARE(Backup::checkBackupFile(file), Backup::FileCheck::Sound);
+    QCOMPARE(dumpLocation(file), before);
+    // What a single seat's restore accepts, the server takes back: the rows come back as they were.
+    f.addSubject("3");
+    QVERIFY(f.exec("DELETE FROM \"IDE\" WHERE \"Code\" = '1'"));
+    const Backup::Result r = Backup::restoreDatabase(file);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(dumpLocation(f.serverUrl()), before);
+    // New subjects are numbered after the restored ones.
+    f.addSubject("4");
+    QCOMPARE(f.scalar("SELECT count(*) FROM \"IDE\" WHERE rid > (SELECT min(rid) FROM \"IDE\" WHERE \"Code\" = '2')"),
+             "1");
+}
+
+void TestServerDb::restoreIntoServerIsAllOrNothing()
+{
+    MERAVEL_REQUIRE_SERVER_URL();
+    TestFolder f;
+    if (!f.onServer())
+        QSKIP("the file engine's restore is tested with the backup window");
+    f.addSubject("1");
+    const QStringList before = dumpLocation(f.serverUrl());
+    // A sound backup whose rows the server cannot take (the code is unique there).
+    const QString file = f.file("twice.mdbB");
+    QVERIFY(QFile::copy(TestFolder::templateFolder() + "/meravelDB.mdb", file));
+    {
+        QString error;
+        DbLocation loc;
+        loc.path = file;
+        ScopedConnection c(loc, &error);
+        QSqlQuery q(c.db());
+        QVERIFY(q.exec("INSERT INTO \"IDE\" (\"Code\") VALUES ('8')"));
+        QVERIFY(q.exec("INSERT INTO \"IDE\" (\"Code\") VALUES ('8')"));
+        QVERIFY(q.exec("INSERT INTO \"S1\" (\"Code\") VALUES ('8')"));
+    }
+    const Backup::Result r = Backup::restoreDatabase(file);
+    QCOMPARE(r.outcome, Backup::Outcome::CopyFailed);
+    QVERIFY(r.message.startsWith(u(BackupText::CopyFailed)));
+    QCOMPARE(dumpLocation(f.serverUrl()), before);
+    // A file whose tables lack a column is no backup of this program.
+    const QString narrow = f.file("narrow.mdbB");
+    QVERIFY(QFile::copy(TestFolder::templateFolder() + "/meravelDB.mdb", narrow));
+    {
+        QString error;
+        DbLocation loc;
+        loc.path = narrow;
+        ScopedConnection c(loc, &error);
+        QVERIFY(QSqlQuery(c.db()).exec("ALTER TABLE \"S4\" DROP COLUMN \"G2\""));
+    }
+    QCOMPARE(Backup::restoreDatabase(narrow).outcome, Backup::Outcome::NotABackup);
+    QCOMPARE(dumpLocation(f.serverUrl()), before);
+}
+
+void TestServerDb::copyRoundTripIsRowForRow()
+{
+    MERAVEL_REQUIRE_SERVER_URL();
+    // A clinic's file with answers, totals, blanks and NULLs moves to a server, is backed up
+    // from there and comes back to a file: every row reads as it did.
+    TestFolder f;
+    const QString file = f.file("clinic.mdb");
+    QVERIFY(QFile::copy(TestFolder::templateFolder() + "/meravelDB.mdb", file));
+    {
+        QString error;
+        DbLocation loc;
+        loc.path = file;
+        ScopedConnection c(loc, &error);
+        QSqlQuery q(c.db());
+        for (int i = 1; i <= 30; ++i) {
+            q.prepare("INSERT INTO \"IDE\" (\"Code\", \"FName\", \"LName\", \"Group\", \"V\") VALUES (?, ?, ?, 'C', ?)");
+            q.addBindValue(QString::number(i * 3));
+            q.addBindValue(u("نام\t") + QString::number(i));
+            q.addBindValue(i % 2 ? QString("a\\b\r\nc") : QString());
+            q.addBindValue(i % 3 ? QString::number(i) : QString(""));
+            QVERIFY(q.exec());
+            for (const char* t : {"S1", "S2", "S3", "S4"}) {
+                q.prepare(QStringLiteral("INSERT INTO \"%1\" (\"Code\") VALUES (?)").arg(t));
+                q.addBindValue(QString::number(i * 3));
+                QVERIFY(q.exec());
+            }
+        }
+        QVERIFY(q.exec("UPDATE \"S3\" SET \"v14\" = '1', \"G14\" = '' WHERE \"Code\" = '9'"));
+        QVERIFY(q.exec("DELETE FROM \"IDE\" WHERE \"Code\" = '12'"));
+    }
+    const QStringList original = dumpLocation(file);
+    const QString url = freshServerDatabase("roundtrip", true);
+    QVERIFY(!url.isEmpty());
+    CliRun r = CliRun::run({"db", "copy", "--from", file, "--to", url});
+    QVERIFY2(r.exit == 0, qPrintable(r.err));
+    QCOMPARE(r.out.trimmed(), QStringLiteral("29 subjects copied to %1").arg(DbLocation::fromText(url).server.display()));
+    QCOMPARE(dumpLocation(url), original);
+    const QString backup = f.file("server.mdbB");
+    r = CliRun::run({"--database", url, "backup", backup});
+    QVERIFY2(r.exit == 0, qPrintable(r.err));
+    const QString back = f.file("back.mdb");
+    r = CliRun::run({"db", "copy", "--from", backup, "--to", back});
+    QVERIFY2(r.exit == 0, qPrintable(r.err));
+    QCOMPARE(dumpLocation(back), original);
+    QCOMPARE(Backup::checkBackupFile(back), Backup::FileCheck::Sound);
+}
+
+void TestServerDb::copyRefusesNonEmptyDestination()
+{
+    MERAVEL_REQUIRE_SERVER_URL();
+    TestFolder f;
+    const QString url = freshServerDatabase("nonempty", true);
+    QVERIFY(!url.isEmpty());
+    {
+        QString error;
+        ScopedConnection c(DbLocation::fromText(url), &error);
+        QVERIFY(QSqlQuery(c.db()).exec("INSERT INTO \"IDE\" (\"Code\") VALUES ('100')"));
+    }
+    const QString file = f.file("small.mdb");
+    QVERIFY(QFile::copy(TestFolder::templateFolder() + "/meravelDB.mdb", file));
+    CliRun r = CliRun::run({"db", "copy", "--from", file, "--to", url});
+    QCOMPARE(r.exit, 1);
+    QVERIFY2(r.err.contains("--replace"), qPrintable(r.err));
+    QCOMPARE(scalarOn(url, "SELECT \"Code\" FROM \"IDE\""), "100");
+    r = CliRun::run({"db", "copy", "--from", file, "--to", url, "--replace"});
+    QVERIFY2(r.exit == 0, qPrintable(r.err));
+    QCOMPARE(scalarOn(url, "SELECT count(*) FROM \"IDE\""), "0");
+    // A server without the program's tables is named as such; nothing is created there.
+    const QString bare = freshServerDatabase("bare", false);
+    r = CliRun::run({"db", "copy", "--from", file, "--to", bare});
+    QCOMPARE(r.exit, 1);
+    QVERIFY2(r.err.contains("db init"), qPrintable(r.err));
+    // Wrong command lines.
+    QCOMPARE(CliRun::run({"db", "copy", "--from", file}).exit, 2);
+    QCOMPARE(CliRun::run({"db", "copy", "--from", file, "--to", "postgresql://a:pw@b/c"}).exit, 2);
+    QCOMPARE(CliRun::run({"db", "copy", "--from", file, "--to", file}).exit, 1);
+}
+
+void TestServerDb::lostConnectionFailsTheActionOnly()
+{
+    MERAVEL_REQUIRE_SERVER_URL();
+    TestFolder f;
+    if (!f.onServer())
+        QSKIP("a file has no connection to lose");
+    f.addSubject("1");
+    // The server ends this seat's connection (a restart, a cable pulled).
+    const QString pid = f.scalar("SELECT pg_backend_pid()");
+    {
+        QString error;
+        ScopedConnection admin(DbLocation::fromText(f.serverUrl()), &error);
+        QSqlQuery q(admin.db());
+        QVERIFY(q.exec("SELECT pg_terminate_backend(" + pid + ")"));
+    }
+    QTest::qWait(100);
+    QString error;
+    bool duplicate = false;
+    QVERIFY(!Registration::store(subject("2"), &error, &duplicate));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!duplicate);
+    // The next action connects afresh; the failed one left nothing behind.
+    QCOMPARE(f.scalar("SELECT count(*) FROM \"IDE\""), "1");
+    QCOMPARE(f.scalar("SELECT count(*) FROM \"S1\""), "1");
+    QVERIFY(Registration::store(subject("2"), &error));
+    QCOMPARE(f.scalar("SELECT count(*) FROM \"S4\""), "2");
+}
+
+void TestServerDb::initTestCase() { MERAVEL_REQUIRE_TEST_SERVER(); }
+
+QTEST_MAIN(TestServerDb)
+#include "test_server.moc"
